@@ -3,6 +3,7 @@
 #include "DataPacket.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -10,8 +11,16 @@ class QSqlQuery;
 
 // One database behind the server: a SQLite file or a PostgreSQL URL
 // (postgresql://user:password@host:port/dbname). QtSql connections belong to the thread that opened
-// them, so every thread that serves requests gets its own connection, opened on first use and
+// them, so every thread that serves requests gets its own connections, opened on first use and
 // closed when the thread ends. The object itself is shared and thread-safe.
+//
+// Each thread has two connections. The server's own sees everything (schema, sign-in, key
+// counters, attachments, admin commands). The user's connection is the one the database restricts
+// to the companies of the request running on the thread (between BeginUser and EndUser, which
+// TUserScope pairs): on PostgreSQL it signs in as the database's users' role, whose row policies
+// read the request's companies from a table only the server writes, and which has no rights on the
+// server's tables; on SQLite a TSqliteGuard sits on it. While a request runs, Connection() is the
+// user's connection.
 class TDatabase
 {
 public:
@@ -25,19 +34,32 @@ public:
     // Whether the location names a PostgreSQL URL rather than a SQLite file.
     static bool IsPostgresLocation(const QString &location);
 
-    // This thread's connection, opened if needed; raises EAppServerError when it cannot open.
+    // This thread's connection for what runs now (the user's during a request, else the server's),
+    // opened if needed; raises EAppServerError when it cannot open.
     QSqlDatabase Connection();
-    // SQLite only: this thread's second connection, opened with query_only, for client SQL.
-    QSqlDatabase QueryOnlyConnection();
+    QSqlDatabase OwnerConnection();
     // Closes this thread's connections (the next use reopens them).
     void CloseConnection();
+
+    // The request's companies: until EndUser, Connection() is the user's connection limited to them.
+    // The set must outlive the scope.
+    void BeginUser(const QSet<int> *companies);
+    void EndUser();
+    // What runs next on the user's connection: the server's statements (None) or a client's text,
+    // read-only or allowed to write the module's tables. Back to None after the client's
+    // transaction ended, anything the client's text set for the session is reset.
+    enum class TClientMode { None, Read, Write };
+    void SetClientStatement(TClientMode mode);
+    // PostgreSQL: the role of the users' connections (one per database).
+    QString UserRole() const;
 
     // Runs one statement without parameters; raises EAppServerError with the driver's message.
     void Exec(const QString &sql);
     // Runs a statement with positional '?' placeholders; raises EAppServerError on failure.
     QSqlQuery Run(const QString &sql, const QVariantList &values = {});
     // The same on a query of this thread's connection; false (and the database's message) on failure.
-    bool Execute(QSqlQuery &query, const QString &sql, const QVariantList &values, QString *error);
+    // affected: rows written, counting on SQLite those written behind a user's views.
+    bool Execute(QSqlQuery &query, const QString &sql, const QVariantList &values, QString *error, int *affected = nullptr);
 
     // Values as the database stores them: date-times as text "yyyy-MM-dd HH:mm:ss.zzz" on both
     // backends (SQLite has no date type; PostgreSQL parses the text into its TIMESTAMP).
@@ -45,11 +67,14 @@ public:
     // A value read back, converted to the declared field type (dates from SQLite arrive as text).
     static QVariant FromDb(const QVariant &value, TFieldType type);
     static QDateTime ParseDateTime(const QString &text);
+    // What a user is told, on both databases, when the database refuses an access or a query runs too long.
+    static QString ForbiddenMessage();
+    static QString TimeoutMessage();
     static QString DateTimeText(const QDateTime &value);
 
 private:
-    QSqlDatabase Use(bool queryOnly);
-    QSqlDatabase Open(const QString &name, bool queryOnly);
+    QSqlDatabase UserConnection();
+    QSqlDatabase Open(const QString &name, bool user);
 
     QString m_location;
     bool m_postgres = false;
