@@ -49,7 +49,8 @@ int TAdminCommands::Usage(const QString &problem)
         "  tolvane-server add-user --db DB --user U --companies 1,2   (contraseña por la entrada estándar)\n"
         "  tolvane-server import-catalogue --db DB --company N --csv ARCHIVO --process-date AAAA-MM-DD\n"
         "                 --valid-from AAAA-MM-DD [--valid-to AAAA-MM-DD] [--areas \"1:Planta,2:Oficinas\"]\n"
-        "  tolvane-server serve --db DB [--listen 127.0.0.1:PUERTO]\n"
+        "  tolvane-server serve --db DB [--listen 127.0.0.1:PUERTO] [--query-seconds 30] [--max-rows 100000]\n"
+        "                 [--max-connections 1000]\n"
         "DB es la ruta de un archivo SQLite o una URL postgresql://usuario:clave@equipo:puerto/base\n")
           << Qt::flush;
     return 2;
@@ -252,9 +253,25 @@ int TAdminCommands::Serve()
     const int port = colon > 0 ? listen.mid(colon + 1).toInt(&ok) : 0;
     if (!ok)
         return Usage(QStringLiteral("--listen debe tener la forma equipo:puerto."));
+    int seconds = 30;
+    int maxRows = 100000;
+    if (m_options.contains(QStringLiteral("query-seconds")))
+        seconds = Option(QStringLiteral("query-seconds")).toInt(&ok);
+    if (!ok || seconds <= 0 || seconds > 3600)
+        return Usage(QStringLiteral("--query-seconds debe ser un número de segundos entre 1 y 3600."));
+    if (m_options.contains(QStringLiteral("max-rows")))
+        maxRows = Option(QStringLiteral("max-rows")).toInt(&ok);
+    if (!ok || maxRows <= 0)
+        return Usage(QStringLiteral("--max-rows debe ser un número entero positivo."));
+    SHttpLimits limits;
+    if (m_options.contains(QStringLiteral("max-connections")))
+        limits.MaxConnections = Option(QStringLiteral("max-connections")).toInt(&ok);
+    if (!ok || limits.MaxConnections <= 0)
+        return Usage(QStringLiteral("--max-connections debe ser un número entero positivo."));
     auto engine = TAppServerEngine::ForDatabase(Option(QStringLiteral("db")));
     engine->CreateSchema();
-    THttpService service(engine);
+    engine->Database().SetClientLimits(seconds * 1000, maxRows);
+    THttpService service(engine, limits);
     const int bound = service.Bind(listen.left(colon), port);
     m_out << QStringLiteral("Sirviendo en http://%1:%2/").arg(listen.left(colon)).arg(bound) << Qt::endl;
     service.Serve();
