@@ -50,7 +50,7 @@ int TAdminCommands::Usage(const QString &problem)
         "  tolvane-server add-user --db DB --user U --companies 1,2   (contraseña por la entrada estándar)\n"
         "  tolvane-server import-catalogue --db DB --company N (--csv ARCHIVO | --official 60) --process-date AAAA-MM-DD\n"
         "                 --valid-from AAAA-MM-DD [--valid-to AAAA-MM-DD] [--areas \"1:Planta,2:Oficinas\"]\n"
-        "  tolvane-server serve --db DB [--listen 127.0.0.1:PUERTO] [--query-seconds 30] [--max-rows 100000]\n"
+        "  tolvane-server serve --db DB [--listen 127.0.0.1:PUERTO] [--query-seconds 30] [--max-rows 100000] [--max-answer-mb 64]\n"
         "                 [--max-connections 1000]\n"
         "DB es la ruta de un archivo SQLite o una URL postgresql://usuario:clave@equipo:puerto/base\n")
           << Qt::flush;
@@ -273,6 +273,11 @@ int TAdminCommands::Serve()
         maxRows = Option(QStringLiteral("max-rows")).toInt(&ok);
     if (!ok || maxRows <= 0)
         return Usage(QStringLiteral("--max-rows debe ser un número entero positivo."));
+    int answerMegabytes = 64;
+    if (m_options.contains(QStringLiteral("max-answer-mb")))
+        answerMegabytes = Option(QStringLiteral("max-answer-mb")).toInt(&ok);
+    if (!ok || answerMegabytes <= 0 || answerMegabytes > 4096)
+        return Usage(QStringLiteral("--max-answer-mb debe ser un número de megabytes entre 1 y 4096."));
     SHttpLimits limits;
     if (m_options.contains(QStringLiteral("max-connections")))
         limits.MaxConnections = Option(QStringLiteral("max-connections")).toInt(&ok);
@@ -280,7 +285,7 @@ int TAdminCommands::Serve()
         return Usage(QStringLiteral("--max-connections debe ser un número entero positivo."));
     auto engine = TAppServerEngine::ForDatabase(Option(QStringLiteral("db")));
     engine->CreateSchema();
-    engine->Database().SetClientLimits(seconds * 1000, maxRows);
+    engine->Database().SetClientLimits(seconds * 1000, maxRows, qint64(answerMegabytes) << 20);
     THttpService service(engine, limits);
     const int bound = service.Bind(listen.left(colon), port);
     m_out << QStringLiteral("Sirviendo en http://%1:%2/").arg(listen.left(colon)).arg(bound) << Qt::endl;
