@@ -29,7 +29,8 @@ QString shown(const QString &location)
 }
 } // namespace
 
-TAdminCommands::TAdminCommands() : m_out(stdout), m_err(stderr) {}
+TAdminCommands::TAdminCommands() : m_out(stdout), m_err(stderr)
+{}
 
 QString TAdminCommands::Option(const QString &name) const
 {
@@ -41,18 +42,21 @@ int TAdminCommands::Usage(const QString &problem)
     if (!problem.isEmpty())
         m_err << problem << Qt::endl;
     m_err << QStringLiteral(
-        "Uso:\n"
-        "  tolvane-server init --db DB\n"
-        "  tolvane-server demo --db DB\n"
-        "  tolvane-server add-company --db DB --company N --name NOMBRE [--nit NIT] [--areas S|N] [--group S|N]\n"
-        "  tolvane-server set-company --db DB --company N [--name NOMBRE] [--nit NIT] [--logo ARCHIVO.png]\n"
-        "                 (NIT: solo dígitos, sin puntos ni dígito de verificación; logotipo PNG o JPEG)\n"
-        "  tolvane-server add-user --db DB --user U --companies 1,2   (contraseña por la entrada estándar)\n"
-        "  tolvane-server import-catalogue --db DB --company N (--csv ARCHIVO | --official 60) --process-date AAAA-MM-DD\n"
-        "                 --valid-from AAAA-MM-DD [--valid-to AAAA-MM-DD] [--areas \"1:Planta,2:Oficinas\"]\n"
-        "  tolvane-server serve --db DB [--listen 127.0.0.1:PUERTO] [--query-seconds 30] [--max-rows 100000] [--max-answer-mb 64]\n"
-        "                 [--max-connections 1000]\n"
-        "DB es la ruta de un archivo SQLite o una URL postgresql://usuario:clave@equipo:puerto/base\n")
+                 "Uso:\n"
+                 "  tolvane-server init --db DB\n"
+                 "  tolvane-server demo --db DB\n"
+                 "  tolvane-server add-company --db DB --company N --name NOMBRE [--nit NIT] [--areas S|N] [--group "
+                 "S|N]\n"
+                 "  tolvane-server set-company --db DB --company N [--name NOMBRE] [--nit NIT] [--logo ARCHIVO.png]\n"
+                 "                 (NIT: solo dígitos, sin puntos ni dígito de verificación; logotipo PNG o JPEG)\n"
+                 "  tolvane-server add-user --db DB --user U --companies 1,2   (contraseña por la entrada estándar)\n"
+                 "  tolvane-server import-catalogue --db DB --company N (--csv ARCHIVO | --official 60) --process-date "
+                 "AAAA-MM-DD\n"
+                 "                 --valid-from AAAA-MM-DD [--valid-to AAAA-MM-DD] [--areas \"1:Planta,2:Oficinas\"]\n"
+                 "  tolvane-server serve --db DB [--listen 127.0.0.1:PUERTO] [--query-seconds 30] [--max-rows 100000] "
+                 "[--max-answer-mb 64]\n"
+                 "                 [--max-connections 1000]\n"
+                 "DB es la ruta de un archivo SQLite o una URL postgresql://usuario:clave@equipo:puerto/base\n")
           << Qt::flush;
     return 2;
 }
@@ -175,7 +179,8 @@ int TAdminCommands::SetCompany()
     auto engine = TAppServerEngine::ForDatabase(Option(QStringLiteral("db")));
     engine->CreateSchema();
     TCompanyStore(engine->Database()).Change(*code, change);
-    m_out << QStringLiteral("Empresa %1 actualizada: %2.").arg(*code).arg(changed.join(QStringLiteral(", "))) << Qt::endl;
+    m_out << QStringLiteral("Empresa %1 actualizada: %2.").arg(*code).arg(changed.join(QStringLiteral(", ")))
+          << Qt::endl;
     return 0;
 }
 
@@ -219,7 +224,8 @@ int TAdminCommands::ImportCatalogue()
                          .arg(TOfficialCatalogue::Names().join(QLatin1Char('|'))));
     if (m_options.contains(QStringLiteral("official"))) {
         if (!TOfficialCatalogue::Names().contains(Option(QStringLiteral("official"))))
-            return Usage(QStringLiteral("--official debe ser %1.").arg(TOfficialCatalogue::Names().join(QStringLiteral(" o "))));
+            return Usage(
+                QStringLiteral("--official debe ser %1.").arg(TOfficialCatalogue::Names().join(QStringLiteral(" o "))));
         job.Csv = TOfficialCatalogue::Text(Option(QStringLiteral("official")));
     } else {
         QFile file(csv);
